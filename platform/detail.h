@@ -1,0 +1,136 @@
+// detail.h: the run time's private side: the Qt objects behind forms, controls and pictures.
+#pragma once
+
+#include "platform/forms.h"
+
+#include <QBasicTimer>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+namespace forms::detail {
+
+struct PictureData {
+    std::int32_t handle = 0;
+    QPixmap pixmap;
+    QIcon icon; // built once, for pictures that become window icons
+};
+
+inline int toPixels(float twips)
+{
+    return qRound(twips / TwipsPerPixel);
+}
+
+QColor toQColor(Color color);
+QFont toQFont(const Font& font);
+
+// Frame thickness in pixels around the client area, caption bar included and
+// menu bar excluded.
+struct FrameMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class FormWindow;
+
+struct ControlImpl {
+    QPointer<QWidget> widget;
+    QWidget* childParent = nullptr; // where child controls go, for containers
+    QPoint childOrigin;             // offset of the inside (within a border)
+    Rect bounds;                    // as stored, for reading back exactly
+    Form* form = nullptr;
+    std::string text;               // a label's or frame's caption as given
+
+    ~ControlImpl();
+};
+
+struct FormImpl {
+    Form* form = nullptr;
+    FormDesign design;
+    QPointer<FormWindow> window;
+    QWidget* client = nullptr;
+    QMenuBar* menuBar = nullptr;
+    ControlImpl clientImpl;
+
+    float left = 0, top = 0;
+    float clientWidth = 0, clientHeight = 0;
+    // A set outer size stays as set when the run time learns the window
+    // manager's real frame; an unset one follows from the client size.
+    std::optional<float> outerWidth, outerHeight;
+
+    bool enabled = true;
+    bool loaded = false;
+    bool unloaded = false;
+    bool shownOnce = false;
+    bool minimized = false;
+    void (*forget)(Form*) = nullptr;
+    Picture icon;
+
+    FrameMargins frame() const;
+    int menuBarHeight() const;
+    float clientWidthNow() const;
+    float clientHeightNow() const;
+    void applyGeometry();
+    void raiseResize();
+    void learnFrame();
+};
+
+// Whether input to this widget must be refused because its form is disabled
+// or already unloaded.
+bool inputBlocked(const QWidget* widget);
+
+// Whether the run time's own event loop runs (it does not under a test's).
+bool mainLoopRunning();
+
+// Raises and activates a window where the window system supports it.
+void bringToFront(QWidget* window);
+
+// How many forms are loaded now; the program ends when this falls to 0.
+int loadedFormCount();
+
+// The X connection needs a flush for changes made outside the event loop's own
+// path (a window icon set from a timer, a paint before a blocking call).
+void flushWindowSystem();
+
+// Shows what a window holds before returning: waits (handling no input) until the
+// window system has mapped it, then paints it synchronously.
+void paintNow(QWidget* window);
+
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(FormImpl& form);
+    FormImpl& formImpl() const { return *m_form; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FormImpl* m_form;
+};
+
+struct TimerImpl : QObject {
+    QBasicTimer timer;
+    int interval = 0;
+    bool enabled = false;
+    bool inHandler = false;
+    Timer* owner = nullptr;
+    Form* form = nullptr;
+    void sync();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+};
+
+struct MenuImpl {
+    QPointer<QMenu> menu;
+    std::vector<QAction*> actions;
+    Form* form = nullptr;
+};
+
+} // namespace forms::detail

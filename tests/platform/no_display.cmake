@@ -1,0 +1,17 @@
+# no_display.cmake: runs the program with no display at all and checks that it
+# fails with one clear line rather than a crash.
+set(ENV{DISPLAY} "")
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+unset(ENV{QT_QPA_PLATFORM})
+execute_process(COMMAND ${EXE} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 30)
+string(STRIP "${err}" err)
+string(REGEX MATCHALL "\n" breaks "${err}")
+list(LENGTH breaks lines)
+if(NOT status EQUAL 1)
+    message(FATAL_ERROR "expected exit status 1, got '${status}' (stderr: ${err})")
+endif()
+if(NOT lines EQUAL 0 OR NOT err MATCHES "display")
+    message(FATAL_ERROR "expected one line naming the display, got: ${err}")
+endif()
+message(STATUS "no display: ${err}")
