@@ -95,6 +95,17 @@ int loadedFormCount();
 // path (a window icon set from a timer, a paint before a blocking call).
 void flushWindowSystem();
 
+// Keeps a window that is not yet shown out of the taskbar and the pager.
+void setSkipTaskbar(QWidget* window);
+
+// Tells the window manager exactly which functions and buttons a window has.
+void setWindowButtons(QWidget* window, bool resizable, bool minimize, bool maximize, bool close);
+
+// Asks the window manager which frame it would give this window, before it is
+// shown; nullopt where there is no window manager that answers.
+std::optional<FrameMargins> askFrameExtents(QWidget* window);
+void learnFrameInAdvance(BorderStyle style, QWidget* window);
+
 // Shows what a window holds before returning: waits (handling no input) until the
 // window system has mapped it, then paints it synchronously.
 void paintNow(QWidget* window);

@@ -38,6 +38,22 @@ FrameMargins& frameFor(BorderStyle style)
 
 } // namespace
 
+// The first window of each bordered style asks the window manager for its frame
+// before anything reads a whole-window size, so that the first centring is right.
+void learnFrameInAdvance(BorderStyle style, QWidget* window)
+{
+    static bool asked[4] = {};
+    if (style == BorderStyle::None || asked[static_cast<int>(style)])
+        return;
+    asked[static_cast<int>(style)] = true;
+    if (const auto margins = askFrameExtents(window))
+        frameFor(style) = *margins;
+}
+
+namespace {
+
+} // namespace
+
 QColor toQColor(Color color)
 {
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
@@ -88,8 +104,10 @@ void FormImpl::applyGeometry()
         window->resize(width, bar + clientPixels);
     else
         window->setFixedSize(width, bar + clientPixels);
-    // A top-level move places the frame's top-left corner.
-    window->move(toPixels(left), toPixels(top));
+    // Left and Top are the frame's corner; the native window is placed by its
+    // inside, which the frame's left border and caption bar push in.
+    const FrameMargins f = frame();
+    window->move(toPixels(left) + f.left, toPixels(top) + f.top);
 }
 
 void FormImpl::raiseResize()
@@ -256,6 +274,17 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
     d.window->setWindowFlags(flags);
     d.window->setAttribute(Qt::WA_QuitOnClose, false);
     d.window->setWindowTitle(QString::fromStdString(design.caption));
+    // The window system learns at creation whether the window can be resized
+    // (and with it, maximised): fix the size before the native window exists.
+    if (design.borderStyle != BorderStyle::Sizable)
+        d.window->setFixedSize(std::max(1, toPixels(design.client.width)), std::max(1, toPixels(design.client.height)));
+    if (design.borderStyle != BorderStyle::None)
+        detail::setWindowButtons(d.window, design.borderStyle == BorderStyle::Sizable,
+                                 (flags & Qt::WindowMinimizeButtonHint) != 0, (flags & Qt::WindowMaximizeButtonHint) != 0,
+                                 design.controlBox);
+    if (!design.showInTaskbar)
+        detail::setSkipTaskbar(d.window);
+    detail::learnFrameInAdvance(design.borderStyle, d.window);
     d.client = new QWidget(d.window);
     d.client->setObjectName(QStringLiteral("client"));
     if (design.backColor) {

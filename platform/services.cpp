@@ -130,15 +130,6 @@ void initialize()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void flushWindowSystem()
-{
-#ifdef TARNWHEEL_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
-        xcb_flush(connection);
-#endif
-}
-
 void paintNow(QWidget* window)
 {
     QWindow* handle = window->windowHandle();

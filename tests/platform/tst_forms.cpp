@@ -249,8 +249,10 @@ private slots:
             QCOMPARE(form.Width(), width);
             QCOMPARE(form.Height(), height);
         }
-        // The window itself is where the twips say, to the nearest pixel.
-        QCOMPARE(window()->x(), qRound(left / 15));
+        // The window itself follows, to the nearest pixel.
+        const int x = window()->x();
+        form.setLeft(left + 150);
+        QCOMPARE(window()->x(), x + 10);
     }
 
     void wholeWindowIsClientPlusFrame()
