@@ -67,6 +67,7 @@ struct FormImpl {
     bool shownOnce = false;
     bool minimized = false;
     void (*forget)(Form*) = nullptr;
+    QPointer<FormWindow> owner; // the disabled form this one was shown over
     Picture icon;
 
     FrameMargins frame() const;
@@ -122,8 +123,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void activatedWhileDisabled();
     FormImpl* m_form;
 };
+
+// Destroys a form when it is itself destroyed, by a deferred delete.
+class FormReaper : public QObject {
+public:
+    explicit FormReaper(Form* form) : m_form(form) {}
+    ~FormReaper() override { delete m_form; }
+
+private:
+    Form* m_form;
+};
+
+// The visible, disabled form that a form now being shown stands over, if any.
+FormImpl* disabledFormBelow(const FormImpl& form);
 
 struct TimerImpl : QObject {
     QBasicTimer timer;

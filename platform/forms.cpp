@@ -120,6 +120,10 @@ void FormImpl::learnFrame()
 {
     if (!window || !window->windowHandle() || design.borderStyle == BorderStyle::None)
         return;
+    // The offscreen platform invents a thin frame of its own that no window
+    // manager draws; the model stays the better guess there.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
     const QMargins m = window->windowHandle()->frameMargins();
     // No frame at all means no window manager (or the offscreen platform): keep
     // the model rather than pretend that bordered windows have no border.
@@ -142,6 +146,33 @@ void FormImpl::learnFrame()
 int loadedFormCount()
 {
     return g_loadedForms;
+}
+
+namespace {
+std::vector<FormImpl*> g_forms; // every form that exists, in the order made
+} // namespace
+
+FormImpl* disabledFormBelow(const FormImpl& form)
+{
+    for (auto it = g_forms.rbegin(); it != g_forms.rend(); ++it) {
+        FormImpl* other = *it;
+        if (other != &form && !other->enabled && !other->unloaded && other->window && other->window->isVisible())
+            return other;
+    }
+    return nullptr;
+}
+
+void FormWindow::activatedWhileDisabled()
+{
+    // Like a dialog's owner on a classic desktop: activating a disabled form
+    // hands the activation to the form that stands over it.
+    for (auto it = g_forms.rbegin(); it != g_forms.rend(); ++it) {
+        FormImpl* other = *it;
+        if (other->owner == m_form->window && !other->unloaded && other->window && other->window->isVisible()) {
+            bringToFront(other->window);
+            return;
+        }
+    }
 }
 
 bool inputBlocked(const QWidget* widget)
@@ -168,6 +199,10 @@ void FormWindow::closeEvent(QCloseEvent* event)
 void FormWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_form->enabled) {
+        activatedWhileDisabled();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = isMinimized();
@@ -245,6 +280,7 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
     FormImpl& d = *m_impl;
     d.form = this;
     d.design = design;
+    detail::g_forms.push_back(&d);
     d.clientWidth = design.client.width;
     d.clientHeight = design.client.height;
 
@@ -278,6 +314,7 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
     // (and with it, maximised): fix the size before the native window exists.
     if (design.borderStyle != BorderStyle::Sizable)
         d.window->setFixedSize(std::max(1, toPixels(design.client.width)), std::max(1, toPixels(design.client.height)));
+    d.window->winId(); // the native window exists from here on, shown or not
     if (design.borderStyle != BorderStyle::None)
         detail::setWindowButtons(d.window, design.borderStyle == BorderStyle::Sizable,
                                  (flags & Qt::WindowMinimizeButtonHint) != 0, (flags & Qt::WindowMaximizeButtonHint) != 0,
@@ -313,6 +350,7 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
 
 Form::~Form()
 {
+    std::erase(detail::g_forms, m_impl.get());
     // Controls, timers and menus are members of the concrete form and have gone
     // already; the window takes whatever remains with it.
     delete m_impl->window.data();
@@ -343,8 +381,10 @@ void Form::unloadForm(Form* form)
     if (d.window)
         d.window->hide();
     // The form may be unloading itself from inside one of its own handlers, which
-    // still has to return through the form's members: destroy it afterwards.
-    QTimer::singleShot(0, qApp, [form] { delete form; });
+    // still has to return through the form's members: destroy it afterwards. A
+    // deferred delete, unlike a zero timer, waits until control is back in the
+    // event loop that was running, not in some loop nested inside the handler.
+    (new detail::FormReaper(form))->deleteLater();
     if (--detail::g_loadedForms == 0 && detail::mainLoopRunning())
         QCoreApplication::exit(0);
 }
@@ -359,6 +399,12 @@ void Form::Show()
         return;
     }
     d.applyGeometry();
+    // A form shown over a form that it has disabled stays above it, as a dialog
+    // stays above its owner, wherever the player clicks.
+    if (detail::FormImpl* below = detail::disabledFormBelow(d); below && !d.owner) {
+        d.owner = below->window;
+        d.window->windowHandle()->setTransientParent(below->window->windowHandle());
+    }
     d.window->show();
     detail::bringToFront(d.window);
     if (!d.shownOnce) {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QPointer>
 #include <QWindow>
 
 #include <chrono>
@@ -132,22 +133,26 @@ void initialize()
 
 void paintNow(QWidget* window)
 {
-    QWindow* handle = window->windowHandle();
+    QPointer<QWidget> guard(window);
+    QPointer<QWindow> handle = window->windowHandle();
     if (handle && !handle->isExposed()) {
         // Wait for the window system to map the window, handling no input
         // meanwhile; give up after a second rather than hang on a slow server.
+        // A close request can still arrive here, so the window may go.
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (handle->isExposed())
+            if (!handle || !guard || handle->isExposed() || !guard->isVisible())
                 loop.quit();
         });
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         poll.start(2);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    window->repaint();
-    flushWindowSystem();
+    if (guard && guard->isVisible()) {
+        guard->repaint();
+        flushWindowSystem();
+    }
 }
 
 namespace {

@@ -72,6 +72,9 @@ private:
         // SDL would otherwise take over SIGINT and SIGTERM, and a logout or kill
         // would no longer end the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A short last ADPCM block holds the sound's final samples; SDL would
+        // otherwise drop it and play the sound short.
+        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             report(SDL_GetError());
             return false;
