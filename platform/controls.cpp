@@ -267,7 +267,9 @@ void detail::TimerImpl::sync()
 
 void detail::TimerImpl::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timer.timerId() || inHandler || formGone(form))
+    // While Show waits for its window to be mapped, no handler of the program
+    // runs; a tick that falls there is simply skipped, as a busy thread skips it.
+    if (event->timerId() != timer.timerId() || inHandler || formGone(form) || showWaitRunning())
         return;
     inHandler = true;
     if (owner->onTimer)

@@ -110,6 +110,8 @@ void learnFrameInAdvance(BorderStyle style, QWidget* window);
 // Shows what a window holds before returning: waits (handling no input) until the
 // window system has mapped it, then paints it synchronously.
 void paintNow(QWidget* window);
+// Whether paintNow is waiting for a window to be mapped.
+bool showWaitRunning();
 
 class FormWindow : public QWidget {
 public:

@@ -380,6 +380,10 @@ void Form::unloadForm(Form* form)
         d.forget(form);
     if (d.window)
         d.window->hide();
+    // As a closing dialog gives the activation back to its owner, so the form it
+    // stood over takes the keyboard again without a click.
+    if (d.owner && d.owner->isVisible())
+        detail::bringToFront(d.owner);
     // The form may be unloading itself from inside one of its own handlers, which
     // still has to return through the form's members: destroy it afterwards. A
     // deferred delete, unlike a zero timer, waits until control is back in the

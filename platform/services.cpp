@@ -121,14 +121,43 @@ QFont toQFont(const Font& font)
     return qfont;
 }
 
+namespace {
+
+// The offscreen platform, which the tests use, says at every sized or raised
+// window that it cannot do what no test needs of it; keep the rest of the log.
+void quietenOffscreenPlatform()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (previous)
+            previous(type, context, message);
+    });
+}
+
+} // namespace
+
 void initialize()
 {
     if (g_initialized || !qApp)
         return;
     g_initialized = true;
+    quietenOffscreenPlatform();
     qApp->installEventFilter(new InputGate(qApp));
     QApplication::setFont(toQFont(Font{}));
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+namespace {
+int g_showWaits = 0;
+} // namespace
+
+bool showWaitRunning()
+{
+    return g_showWaits > 0;
 }
 
 void paintNow(QWidget* window)
@@ -147,7 +176,9 @@ void paintNow(QWidget* window)
         });
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         poll.start(2);
+        ++g_showWaits;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        --g_showWaits;
     }
     if (guard && guard->isVisible()) {
         guard->repaint();
