@@ -13,6 +13,7 @@ class AboutTest(tarnwheel.GameTestCase):
     def open_about(self, board):
         self.open_menu_item(board.window, "alt+h", "a")
         box = self.window("About Tarnwheel", timeout=5)
+        self.assertTrue(self.desktop.shows_in_taskbar(box), "the About box has a taskbar entry")
         board_frame, box_frame = self.desktop.frame(board.window), self.desktop.frame(box)
         for axis, got, wanted in zip("xy", box_frame.centre, board_frame.centre):
             self.assertLessEqual(abs(got - wanted), tarnwheel.CENTRE_TOLERANCE,

@@ -87,6 +87,8 @@ class PlayTest(tarnwheel.GameTestCase):
         else:
             self.fail("three games in a row were won by chance")
 
+        self.assertFalse(self.desktop.shows_in_taskbar(dialog), "the lose dialog has no taskbar entry")
+
         # The dialog shows the answer in four different colours.
         area = self.desktop.geometry(dialog)
         holes = [(int(area.x + pixels(tarnwheel.LOSE_HOLES_LEFT + 375 * i)) + tarnwheel.CELL // 2,
