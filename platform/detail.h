@@ -71,6 +71,7 @@ struct FormImpl {
     Picture icon;
 
     FrameMargins frame() const;
+    bool canMinimize() const;
     int menuBarHeight() const;
     float clientWidthNow() const;
     float clientHeightNow() const;

@@ -74,6 +74,12 @@ int FormImpl::menuBarHeight() const
     return menuBar ? menuBar->sizeHint().height() : 0;
 }
 
+bool FormImpl::canMinimize() const
+{
+    return design.controlBox && design.minButton && (design.borderStyle == BorderStyle::FixedSingle
+                                                     || design.borderStyle == BorderStyle::Sizable);
+}
+
 float FormImpl::clientWidthNow() const
 {
     if (!outerWidth)
@@ -206,6 +212,17 @@ void FormWindow::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = isMinimized();
+    // Some window managers offer to minimise every window, whatever its hints say.
+    // A form without a minimise button comes straight back, unless the form it
+    // stands over went down with it.
+    if (minimized && !m_form->canMinimize()
+        && !(m_form->owner && m_form->owner->isMinimized())) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                showNormal();
+        });
+        return;
+    }
     if (minimized == m_form->minimized)
         return;
     m_form->minimized = minimized;
@@ -297,7 +314,7 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (design.controlBox)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (design.controlBox && design.minButton && design.borderStyle != BorderStyle::FixedDialog)
+        if (d.canMinimize())
             flags |= Qt::WindowMinimizeButtonHint;
         if (design.controlBox && design.maxButton && design.borderStyle == BorderStyle::Sizable)
             flags |= Qt::WindowMaximizeButtonHint;

@@ -164,8 +164,8 @@ class Session:
         # Three matching lines are a cheap sign; the whole picture is the proof.
         return matching_rows(self.probe.grab(layout.splash_area), layout.splash) >= MATCHING_ROWS
 
-    def board_cells(self, layout, image=None):
-        image = image or self.probe.grab(layout.cells)
+    def board_cells(self, layout):
+        image = self.probe.grab(layout.cells)
 
         def at(point):
             return tarnwheel.cell(image, (point[0] - layout.cells.x, point[1] - layout.cells.y))
@@ -285,6 +285,7 @@ def timed_run(executable, workdir, layout, seed):
         rss, pss = memory_kib(session.game.pid)
         latencies, _ = session.play_lost_game(layout, random.Random(seed))
         return {"splash": 1000 * (splash_at - session.started), "board": 1000 * (board_at - session.started),
+                "board after splash": 1000 * (board_at - splash_at),
                 "first click": 1000 * latencies[0], "click": 1000 * statistics.median(latencies),
                 "clicks": len(latencies), "rss": rss / 1024, "pss": pss / 1024,
                 "looks": (splash_look, board_look)}
@@ -357,6 +358,7 @@ def report(timed, idle, sound_ms, seconds):
     row("start to splash painted", timed, "splash", "ms", 0, SPLASH_GOAL_MS)
     row("start to board shown", timed, "board", "ms", 0)
     row(f"  less the {PAUSE_MS:,} ms pause", timed, "board", "ms", 0, BOARD_GOAL_MS, less=PAUSE_MS)
+    row("  splash to board, less the pause", timed, "board after splash", "ms", 0, less=PAUSE_MS)
     row(f"click to piece visible ({clicks} clicks)", timed, "click", "ms", 0)
     row(f"  less the sound's {sound_ms:.0f} ms", timed, "click", "ms", 0, PIECE_GOAL_MS, less=sound_ms)
     row("  first click of a run, less the sound", timed, "first click", "ms", 0, PIECE_GOAL_MS, less=sound_ms)

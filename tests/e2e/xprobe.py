@@ -1,9 +1,10 @@
-# xprobe.py: a direct libX11 and XTEST connection for looks and clicks too quick to spend a process on each.
+# xprobe.py: a direct libX11 and XTEST connection for looks, clicks and close requests, without a process for each.
 #
 # The harness starts import or xdotool for every look and every click, which costs tens of milliseconds
-# each: fine for a test, far too coarse for timing the game. This connection makes the same requests
-# (GetImage on the root, XTEST fake input) from inside the Python process through ctypes, so one look at
-# a small rectangle takes a fraction of a millisecond. Like the harness, it knows nothing of the game.
+# each: fine for a test, far too coarse for timing the game or for a storm of input. This connection makes
+# the same requests (GetImage on the root, XTEST fake input, the window manager's close message) from
+# inside the Python process through ctypes, so one look at a small rectangle takes a fraction of a
+# millisecond. Like the harness, it knows nothing of the game.
 
 import ctypes
 import ctypes.util
@@ -42,8 +43,26 @@ _x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes
                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 _x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x11.XInternAtom.restype = ctypes.c_ulong
+_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+
+
+_CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_NOTIFY_AND_REDIRECT = (1 << 19) | (1 << 20)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    # Xlib's XEvent is 24 longs whatever the kind.
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 class Connection:
@@ -96,4 +115,17 @@ class Connection:
         """Presses and releases a button where the pointer is; returns once the server has taken both."""
         _xtst.XTestFakeButtonEvent(self._display, button, 1, 0)
         _xtst.XTestFakeButtonEvent(self._display, button, 0, 0)
+        _x11.XSync(self._display, 0)
+
+    def request_close(self, window):
+        """Asks the window manager to close window, as its close button and Alt+F4 do (_NET_CLOSE_WINDOW).
+        The request names its window, so it cannot reach another one if that window has gone meanwhile."""
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = _x11.XInternAtom(self._display, b"_NET_CLOSE_WINDOW", 0)
+        event.client.format = 32
+        # No timestamp; the source is a direct user action.
+        event.client.data[0], event.client.data[1] = 0, 2
+        _x11.XSendEvent(self._display, self._root, 0, _SUBSTRUCTURE_NOTIFY_AND_REDIRECT, ctypes.byref(event))
         _x11.XSync(self._display, 0)

@@ -70,6 +70,20 @@ private:
     bool isVisibleNow() const { return Visible(); }
 };
 
+// A dialog-like form: no minimise button.
+class FixedDialog : public FormOf<FixedDialog> {
+public:
+    FixedDialog()
+        : FormOf({.caption = "Dialog", .borderStyle = BorderStyle::FixedDialog, .minButton = false,
+                  .maxButton = false, .showInTaskbar = false, .client = {0, 0, 3000, 1500}})
+    {
+    }
+    int resizes = 0;
+
+protected:
+    void Form_Resize() override { ++resizes; }
+};
+
 QWidget* window() { return windowOf(TestForm::instance()); }
 
 void clickAt(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
@@ -283,6 +297,20 @@ private slots:
         QTRY_COMPARE(TestForm::log.size(), std::size_t(4));
         window()->setWindowState(Qt::WindowNoState);
         QTRY_COMPARE(TestForm::log.size(), std::size_t(5));
+    }
+
+    void formWithoutMinimiseButtonComesBack()
+    {
+        FixedDialog::Load();
+        FixedDialog& dialog = FixedDialog::instance();
+        dialog.Show();
+        const int resizes = dialog.resizes;
+        QWidget* win = windowOf(dialog);
+        win->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!win->isMinimized());
+        QVERIFY(win->isVisible());
+        QCOMPARE(dialog.resizes, resizes);
+        FixedDialog::Unload();
     }
 
     void pictureIdentity()
