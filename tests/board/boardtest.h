@@ -141,6 +141,16 @@ private:
 
 enum class DialogClose { LeftButton, RightButton, ReleaseOutside, CloseBox };
 
+// The rows of a data table over every way a player closes the lose dialog.
+inline void addDialogCloseRows()
+{
+    QTest::addColumn<DialogClose>("how");
+    QTest::newRow("button, left") << DialogClose::LeftButton;
+    QTest::newRow("button, right") << DialogClose::RightButton;
+    QTest::newRow("button, released outside") << DialogClose::ReleaseOutside;
+    QTest::newRow("close box") << DialogClose::CloseBox;
+}
+
 // Closes the lose dialog once it is on screen, after an optional delay, the way
 // the test asks; it looks at the board first.
 class LoseDialogCloser {

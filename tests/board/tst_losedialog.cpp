@@ -82,14 +82,7 @@ private slots:
         }
     }
 
-    void closesAndFreesTheBoard_data()
-    {
-        QTest::addColumn<DialogClose>("how");
-        QTest::newRow("left button") << DialogClose::LeftButton;
-        QTest::newRow("right button") << DialogClose::RightButton;
-        QTest::newRow("released outside the button") << DialogClose::ReleaseOutside;
-        QTest::newRow("close box") << DialogClose::CloseBox;
-    }
+    void closesAndFreesTheBoard_data() { addDialogCloseRows(); }
 
     void closesAndFreesTheBoard()
     {

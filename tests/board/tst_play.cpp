@@ -183,14 +183,7 @@ private slots:
         QCOMPARE(gameState.PositionsRight, std::int16_t(0));
     }
 
-    void lossShowsTheAnswerUntilClosed_data()
-    {
-        QTest::addColumn<DialogClose>("how");
-        QTest::newRow("button, left") << DialogClose::LeftButton;
-        QTest::newRow("button, right") << DialogClose::RightButton;
-        QTest::newRow("button, released outside") << DialogClose::ReleaseOutside;
-        QTest::newRow("close box") << DialogClose::CloseBox;
-    }
+    void lossShowsTheAnswerUntilClosed_data() { addDialogCloseRows(); }
 
     void lossShowsTheAnswerUntilClosed()
     {
