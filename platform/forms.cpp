@@ -20,10 +20,10 @@ namespace {
 int g_loadedForms = 0;
 
 // The frame that a window of each border style gets, in pixels. Until the window
-// manager has told us its real frame, a window is assumed to get a thin border and
-// an 18-pixel caption bar, as a classic desktop draws it; the first bordered window
-// that is shown replaces the guess with the real thing, so that whole-window sizes
-// and centring come out right on the desktop at hand.
+// manager has told us its real frame, a window is assumed to get a 3-pixel border
+// and a 19-pixel caption bar, as a classic desktop draws them; what the window
+// manager says replaces the guess, so that whole-window sizes and centring come
+// out right on the desktop at hand.
 FrameMargins g_frames[4] = {
     {0, 0, 0, 0},   // None
     {3, 22, 3, 3},  // FixedSingle
@@ -49,10 +49,6 @@ void learnFrameInAdvance(BorderStyle style, QWidget* window)
     if (const auto margins = askFrameExtents(window))
         frameFor(style) = *margins;
 }
-
-namespace {
-
-} // namespace
 
 QColor toQColor(Color color)
 {
@@ -212,11 +208,10 @@ void FormWindow::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = isMinimized();
-    // Some window managers offer to minimise every window, whatever its hints say.
-    // A form without a minimise button comes straight back, unless the form it
-    // stands over went down with it.
-    if (minimized && !m_form->canMinimize()
-        && !(m_form->owner && m_form->owner->isMinimized())) {
+    // Some window managers minimise any window, whatever its hints say, and take a
+    // dialog's owner down with it. A form without a minimise button, or a disabled
+    // one (whose buttons take no clicks), comes straight back.
+    if (minimized && (!m_form->canMinimize() || !m_form->enabled)) {
         QTimer::singleShot(0, this, [this] {
             if (isMinimized())
                 showNormal();

@@ -299,7 +299,7 @@ private slots:
         QTRY_COMPARE(TestForm::log.size(), std::size_t(5));
     }
 
-    void formWithoutMinimiseButtonComesBack()
+    void formThatCannotMinimiseComesBack()
     {
         FixedDialog::Load();
         FixedDialog& dialog = FixedDialog::instance();
@@ -311,6 +311,18 @@ private slots:
         QVERIFY(win->isVisible());
         QCOMPARE(dialog.resizes, resizes);
         FixedDialog::Unload();
+
+        // A disabled form takes no minimise either; enabled again, it minimises.
+        TestForm::Load();
+        TestForm& form = TestForm::instance();
+        form.Show();
+        form.setEnabled(false);
+        window()->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!window()->isMinimized());
+        form.setEnabled(true);
+        window()->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(20);
+        QVERIFY(window()->isMinimized());
     }
 
     void pictureIdentity()
