@@ -55,7 +55,7 @@ bool formGone(const Form* form)
 // raw mouse input into MouseDown, MouseUp and Click.
 class ImageWidget : public QWidget {
 public:
-    ImageWidget(Image& owner) : m_owner(owner) { setAttribute(Qt::WA_NoSystemBackground, false); }
+    explicit ImageWidget(Image& owner) : m_owner(owner) {}
     Picture picture;
 
 protected:
@@ -140,6 +140,8 @@ float Control::Left() const { return m_impl->bounds.left; }
 float Control::Top() const { return m_impl->bounds.top; }
 float Control::Width() const { return m_impl->bounds.width; }
 float Control::Height() const { return m_impl->bounds.height; }
+Form& ContainerControl::form() { return *m_impl->form; }
+
 bool Control::Visible() const { return m_impl->widget && m_impl->widget->isVisibleTo(m_impl->widget->window()); }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +193,7 @@ QFrame* makeSunkenBox(std::optional<Color> backColor)
 } // namespace
 
 PictureBox::PictureBox(Container& parent, Rect bounds, std::optional<Color> backColor)
-    : Control(detail::place(parent, makeSunkenBox(backColor), bounds)), m_form(parent.form())
+    : ContainerControl(detail::place(parent, makeSunkenBox(backColor), bounds))
 {
     m_impl->childOrigin = QPoint(2, 2);
 }
@@ -210,7 +212,6 @@ Label::Label(Container& parent, Rect bounds, const std::string& caption, LabelSt
     label->setAlignment(horizontal | Qt::AlignTop);
     label->setFont(detail::toQFont(style.font));
     label->setAutoFillBackground(!style.transparent);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setCaption(caption);
 }
 
@@ -225,9 +226,8 @@ void Label::setCaption(const std::string& caption)
 // ---------------------------------------------------------------------------
 
 Frame::Frame(Container& parent, Rect bounds, const std::string& caption)
-    : Control(detail::place(parent, new QGroupBox(QString::fromStdString(caption)), bounds)), m_form(parent.form())
+    : ContainerControl(detail::place(parent, new QGroupBox(QString::fromStdString(caption)), bounds))
 {
-    m_impl->text = caption;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "platform/forms.h"
 
 #include <QBasicTimer>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
@@ -17,7 +16,6 @@ namespace forms::detail {
 struct PictureData {
     std::int32_t handle = 0;
     QPixmap pixmap;
-    QIcon icon; // built once, for pictures that become window icons
 };
 
 inline int toPixels(float twips)
@@ -42,7 +40,7 @@ struct ControlImpl {
     QPoint childOrigin;             // offset of the inside (within a border)
     Rect bounds;                    // as stored, for reading back exactly
     Form* form = nullptr;
-    std::string text;               // a label's or frame's caption as given
+    std::string text;               // a label's caption as given
 
     ~ControlImpl();
 };
@@ -56,7 +54,6 @@ struct FormImpl {
     ControlImpl clientImpl;
 
     float left = 0, top = 0;
-    float clientWidth = 0, clientHeight = 0;
     // A set outer size stays as set when the run time learns the window
     // manager's real frame; an unset one follows from the client size.
     std::optional<float> outerWidth, outerHeight;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -79,7 +80,7 @@ bool FormImpl::canMinimize() const
 float FormImpl::clientWidthNow() const
 {
     if (!outerWidth)
-        return clientWidth;
+        return design.client.width;
     const FrameMargins f = frame();
     return *outerWidth - (f.left + f.right) * TwipsPerPixel;
 }
@@ -87,7 +88,7 @@ float FormImpl::clientWidthNow() const
 float FormImpl::clientHeightNow() const
 {
     if (!outerHeight)
-        return clientHeight;
+        return design.client.height;
     const FrameMargins f = frame();
     return *outerHeight - (f.top + f.bottom + menuBarHeight()) * TwipsPerPixel;
 }
@@ -277,7 +278,6 @@ Picture LoadPicture(const std::string& name)
     auto data = std::make_shared<detail::PictureData>();
     data->handle = nextHandle++;
     data->pixmap = *it;
-    data->icon = QIcon(*it);
     Picture picture;
     picture.m_data = std::move(data);
     return picture;
@@ -293,8 +293,6 @@ Form::Form(const FormDesign& design) : m_impl(std::make_unique<FormImpl>())
     d.form = this;
     d.design = design;
     detail::g_forms.push_back(&d);
-    d.clientWidth = design.client.width;
-    d.clientHeight = design.client.height;
 
     Qt::WindowFlags flags = Qt::Window;
     switch (design.borderStyle) {
@@ -439,7 +437,7 @@ float Form::Width() const
     if (d.outerWidth)
         return *d.outerWidth;
     const auto f = d.frame();
-    return d.clientWidth + (f.left + f.right) * TwipsPerPixel;
+    return d.design.client.width + (f.left + f.right) * TwipsPerPixel;
 }
 
 float Form::Height() const
@@ -448,7 +446,7 @@ float Form::Height() const
     if (d.outerHeight)
         return *d.outerHeight;
     const auto f = d.frame();
-    return d.clientHeight + (f.top + f.bottom + d.menuBarHeight()) * TwipsPerPixel;
+    return d.design.client.height + (f.top + f.bottom + d.menuBarHeight()) * TwipsPerPixel;
 }
 
 void Form::setLeft(float twips)
@@ -498,7 +496,7 @@ void Form::setIcon(const Picture& picture)
     FormImpl& d = *m_impl;
     d.icon = picture;
     if (d.window) {
-        d.window->setWindowIcon(picture ? picture.data()->icon : QIcon());
+        d.window->setWindowIcon(picture ? QIcon(picture.data()->pixmap) : QIcon());
         detail::flushWindowSystem();
     }
 }

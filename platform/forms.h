@@ -157,15 +157,20 @@ public:
     MouseHandler onMouseUp;         // any button, wherever the pointer is
 };
 
+// A control that holds other controls.
+class ContainerControl : public Control, public Container {
+public:
+    detail::ControlImpl& containerImpl() const override { return *m_impl; }
+    Form& form() override;
+
+protected:
+    using Control::Control;
+};
+
 // A picture box used as a container: the standard thin sunken border.
-class PictureBox : public Control, public Container {
+class PictureBox : public ContainerControl {
 public:
     PictureBox(Container& parent, Rect bounds, std::optional<Color> backColor = {});
-    detail::ControlImpl& containerImpl() const override { return *m_impl; }
-    Form& form() override { return m_form; }
-
-private:
-    Form& m_form;
 };
 
 struct LabelStyle {
@@ -183,14 +188,9 @@ public:
 };
 
 // A frame with a caption, also a container.
-class Frame : public Control, public Container {
+class Frame : public ContainerControl {
 public:
     Frame(Container& parent, Rect bounds, const std::string& caption);
-    detail::ControlImpl& containerImpl() const override { return *m_impl; }
-    Form& form() override { return m_form; }
-
-private:
-    Form& m_form;
 };
 
 // A command button; "&" marks its access key. Space, Enter and its access key

@@ -75,14 +75,20 @@ protected:
     }
 };
 
+// The installed font families, asked once: every label of a form asks for its face.
+bool installed(const QString& face)
+{
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(face, Qt::CaseInsensitive);
+}
+
 // The run time's default font: a narrow 8-point sans, close to the metrics that
 // the forms' layouts were drawn for.
 QString defaultFace()
 {
     static const QString face = [] {
-        const QStringList families = QFontDatabase::families();
         for (const char* candidate : {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow", "Nimbus Sans Narrow"})
-            if (families.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive))
+            if (installed(QString::fromLatin1(candidate)))
                 return QString::fromLatin1(candidate);
         return QString::fromLatin1("Sans Serif");
     }();
@@ -110,7 +116,7 @@ void bringToFront(QWidget* window)
 QFont toQFont(const Font& font)
 {
     QString face = font.face ? QString::fromLatin1(font.face) : defaultFace();
-    if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive))
+    if (!installed(face))
         face = defaultFace();
     QFont qfont(face);
     // Points as the layouts mean them, at 96 pixels an inch whatever the screen says,
